@@ -1,0 +1,324 @@
+// interpreter.cpp: cpuRun, one dense switch over the opcode. Every access goes through
+// cpuRead/cpuWrite except zero-page operands of reading instructions, which come straight
+// from WorkRam. Interrupts are examined once per slice (and by CLI), never per instruction.
+#include "core/machine.h"
+#include "cpu/bus.h"
+#include "cpu/cpu.h"
+
+namespace kestrel {
+namespace {
+
+inline uint8_t fetch() { return cpuRead(PC++); }
+
+inline uint16_t fetchWord() {
+    uint8_t low = fetch();
+    return static_cast<uint16_t>(low | fetch() << 8);
+}
+
+inline uint16_t readWord(uint16_t address) {
+    return static_cast<uint16_t>(cpuRead(address) | cpuRead(static_cast<uint16_t>(address + 1)) << 8);
+}
+
+inline uint16_t readZeroPageWord(uint8_t z) {
+    return static_cast<uint16_t>(WorkRam[z] | WorkRam[static_cast<uint8_t>(z + 1)] << 8);
+}
+
+// JMP (abs): the high byte comes from the start of the same page when the low byte is $FF.
+inline uint16_t readWordPageWrap(uint16_t address) {
+    uint16_t high = (address & 0xFF00) | static_cast<uint8_t>(address + 1);
+    return static_cast<uint16_t>(cpuRead(address) | cpuRead(high) << 8);
+}
+
+// Adds the page-crossing cycle of reading instructions.
+inline uint16_t indexed(uint16_t base, uint8_t index) {
+    auto effective = static_cast<uint16_t>(base + index);
+    if ((base ^ effective) & 0xFF00) ++cpuCycles;
+    return effective;
+}
+
+inline uint8_t readAbsX() { return cpuRead(indexed(fetchWord(), X)); }
+inline uint8_t readAbsY() { return cpuRead(indexed(fetchWord(), Y)); }
+inline uint8_t readIndY() { return cpuRead(indexed(readZeroPageWord(fetch()), Y)); }
+inline uint8_t readIndX() { return cpuRead(readZeroPageWord(static_cast<uint8_t>(fetch() + X))); }
+inline uint8_t readZp() { return WorkRam[fetch()]; }
+inline uint8_t readZpX() { return WorkRam[static_cast<uint8_t>(fetch() + X)]; }
+inline uint8_t readZpY() { return WorkRam[static_cast<uint8_t>(fetch() + Y)]; }
+inline uint8_t readAbs() { return cpuRead(fetchWord()); }
+
+inline uint16_t addrZpX() { return static_cast<uint8_t>(fetch() + X); }
+inline uint16_t addrZpY() { return static_cast<uint8_t>(fetch() + Y); }
+inline uint16_t addrAbsX() { return static_cast<uint16_t>(fetchWord() + X); }
+inline uint16_t addrAbsY() { return static_cast<uint16_t>(fetchWord() + Y); }
+inline uint16_t addrIndX() { return readZeroPageWord(static_cast<uint8_t>(fetch() + X)); }
+inline uint16_t addrIndY() { return static_cast<uint16_t>(readZeroPageWord(fetch()) + Y); }
+
+inline void push(uint8_t value) { cpuWrite(static_cast<uint16_t>(0x100 + S--), value); }
+inline uint8_t pull() { return cpuRead(static_cast<uint16_t>(0x100 + ++S)); }
+
+inline void setNz(uint8_t value) { P = static_cast<uint8_t>((P & ~(kFlagN | kFlagZ)) | NzTable[value]); }
+
+inline uint8_t withShiftFlags(ShiftEntry entry) {
+    P = static_cast<uint8_t>((P & ~(kFlagN | kFlagZ | kFlagC)) | entry.flags);
+    return entry.result;
+}
+inline uint8_t asl(uint8_t v) { return withShiftFlags(AslTable[v]); }
+inline uint8_t lsr(uint8_t v) { return withShiftFlags(LsrTable[v]); }
+inline uint8_t rol(uint8_t v) { return withShiftFlags(RolTable[P & kFlagC][v]); }
+inline uint8_t ror(uint8_t v) { return withShiftFlags(RorTable[P & kFlagC][v]); }
+inline uint8_t inc(uint8_t v) { setNz(++v); return v; }
+inline uint8_t dec(uint8_t v) { setNz(--v); return v; }
+
+inline void lda(uint8_t v) { setNz(A = v); }
+inline void ldx(uint8_t v) { setNz(X = v); }
+inline void ldy(uint8_t v) { setNz(Y = v); }
+inline void ora(uint8_t v) { setNz(A |= v); }
+inline void and_(uint8_t v) { setNz(A &= v); }
+inline void eor(uint8_t v) { setNz(A ^= v); }
+
+// ADC and SBC: A takes the 8-bit result, C and V as computed by the caller.
+inline void storeSum(uint8_t result, bool carry, bool overflow) {
+    P = static_cast<uint8_t>((P & ~(kFlagN | kFlagV | kFlagZ | kFlagC)) | NzTable[result] |
+                             (carry ? kFlagC : 0) | (overflow ? kFlagV : 0));
+    A = result;
+}
+inline void adc(uint8_t m) {
+    unsigned sum = A + m + (P & kFlagC);
+    auto result = static_cast<uint8_t>(sum);
+    storeSum(result, sum > 0xFF, (A ^ result) & ~(A ^ m) & 0x80);
+}
+inline void sbc(uint8_t m) {
+    int diff = A - m - (1 - (P & kFlagC));
+    auto result = static_cast<uint8_t>(diff);
+    storeSum(result, diff >= 0, (A ^ result) & (A ^ m) & 0x80);
+}
+
+inline void compare(uint8_t reg, uint8_t m) {
+    P = static_cast<uint8_t>((P & ~(kFlagN | kFlagZ | kFlagC)) |
+                             NzTable[static_cast<uint8_t>(reg - m)] | (reg >= m ? kFlagC : 0));
+}
+inline void cmp(uint8_t m) { compare(A, m); }
+inline void cpx(uint8_t m) { compare(X, m); }
+inline void cpy(uint8_t m) { compare(Y, m); }
+
+inline void bit(uint8_t m) {
+    P = static_cast<uint8_t>((P & ~(kFlagN | kFlagV | kFlagZ)) | (m & (kFlagN | kFlagV)) |
+                             ((A & m) ? 0 : kFlagZ));
+}
+
+// Taken: 3 cycles, 4 when the offset byte and (offset byte + offset) lie in different pages.
+inline void branch(bool taken) {
+    if (!taken) {
+        ++PC;
+        cpuCycles += 2;
+        return;
+    }
+    uint16_t offsetAt = PC;
+    auto target = static_cast<uint16_t>(offsetAt + static_cast<int8_t>(cpuRead(offsetAt)));
+    cpuCycles += ((offsetAt ^ target) & 0xFF00) ? 4 : 3;
+    PC = static_cast<uint16_t>(target + 1);
+}
+
+inline void interruptEntry(uint16_t vector) {
+    cpuCycles += 7;
+    push(static_cast<uint8_t>(PC >> 8));
+    push(static_cast<uint8_t>(PC));
+    push(P & ~kFlagB);
+    P = (P & 0xF3) | kFlagI;
+    PC = readWord(vector);
+}
+
+void checkInterrupts() {
+    if (nmiLine != nmiIdle) {
+        nmiLine = nmiIdle;
+        interruptEntry(0xFFFA);
+    } else if (irqLine != irqIdle && !(P & kFlagI)) {
+        irqLine = irqIdle;
+        interruptEntry(0xFFFE);
+    }
+}
+
+// The eight operand forms of the ALU group (aaabbb01).
+#define READ_OPERAND_CASES(base, operation)                                  \
+    case (base) + 0x01: cpuCycles += 6; operation(readIndX()); break;        \
+    case (base) + 0x05: cpuCycles += 3; operation(readZp()); break;          \
+    case (base) + 0x09: cpuCycles += 2; operation(fetch()); break;           \
+    case (base) + 0x0D: cpuCycles += 4; operation(readAbs()); break;         \
+    case (base) + 0x11: cpuCycles += 5; operation(readIndY()); break;        \
+    case (base) + 0x15: cpuCycles += 4; operation(readZpX()); break;         \
+    case (base) + 0x19: cpuCycles += 4; operation(readAbsY()); break;        \
+    case (base) + 0x1D: cpuCycles += 4; operation(readAbsX()); break;
+
+// Read-modify-write on memory: one read, one write, both through the bus.
+#define MODIFY_CASES(base, operation)                                                        \
+    case (base) + 0x06: { uint16_t a = fetch(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 5; break; } \
+    case (base) + 0x0E: { uint16_t a = fetchWord(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 6; break; } \
+    case (base) + 0x16: { uint16_t a = addrZpX(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 6; break; } \
+    case (base) + 0x1E: { uint16_t a = addrAbsX(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 7; break; }
+
+template <bool kTraced>
+void runInstructions(uint16_t budget) {
+    while (cpuCycles < budget) {
+        if constexpr (kTraced) cpuTraceHook();
+        switch (fetch()) {
+            READ_OPERAND_CASES(0x00, ora)
+            READ_OPERAND_CASES(0x20, and_)
+            READ_OPERAND_CASES(0x40, eor)
+            READ_OPERAND_CASES(0x60, adc)
+            READ_OPERAND_CASES(0xA0, lda)
+            READ_OPERAND_CASES(0xC0, cmp)
+            READ_OPERAND_CASES(0xE0, sbc)
+
+            MODIFY_CASES(0x00, asl)
+            MODIFY_CASES(0x20, rol)
+            MODIFY_CASES(0x40, lsr)
+            MODIFY_CASES(0x60, ror)
+            MODIFY_CASES(0xC0, dec)
+            MODIFY_CASES(0xE0, inc)
+            case 0x0A: A = asl(A); cpuCycles += 2; break;
+            case 0x2A: A = rol(A); cpuCycles += 2; break;
+            case 0x4A: A = lsr(A); cpuCycles += 2; break;
+            case 0x6A: A = ror(A); cpuCycles += 2; break;
+
+            // Stores never read their target.
+            case 0x81: cpuWrite(addrIndX(), A); cpuCycles += 6; break;
+            case 0x85: cpuWrite(fetch(), A); cpuCycles += 3; break;
+            case 0x8D: cpuWrite(fetchWord(), A); cpuCycles += 4; break;
+            case 0x91: cpuWrite(addrIndY(), A); cpuCycles += 6; break;
+            case 0x95: cpuWrite(addrZpX(), A); cpuCycles += 4; break;
+            case 0x99: cpuWrite(addrAbsY(), A); cpuCycles += 5; break;
+            case 0x9D: cpuWrite(addrAbsX(), A); cpuCycles += 5; break;
+            case 0x86: cpuWrite(fetch(), X); cpuCycles += 3; break;
+            case 0x8E: cpuWrite(fetchWord(), X); cpuCycles += 4; break;
+            case 0x96: cpuWrite(addrZpY(), X); cpuCycles += 4; break;
+            case 0x84: cpuWrite(fetch(), Y); cpuCycles += 3; break;
+            case 0x8C: cpuWrite(fetchWord(), Y); cpuCycles += 4; break;
+            case 0x94: cpuWrite(addrZpX(), Y); cpuCycles += 4; break;
+
+            case 0xA2: ldx(fetch()); cpuCycles += 2; break;
+            case 0xA6: ldx(readZp()); cpuCycles += 3; break;
+            case 0xB6: ldx(readZpY()); cpuCycles += 4; break;
+            case 0xAE: ldx(readAbs()); cpuCycles += 4; break;
+            case 0xBE: ldx(readAbsY()); cpuCycles += 4; break;
+            case 0xA0: ldy(fetch()); cpuCycles += 2; break;
+            case 0xA4: ldy(readZp()); cpuCycles += 3; break;
+            case 0xB4: ldy(readZpX()); cpuCycles += 4; break;
+            case 0xAC: ldy(readAbs()); cpuCycles += 4; break;
+            case 0xBC: ldy(readAbsX()); cpuCycles += 4; break;
+
+            case 0xE0: cpx(fetch()); cpuCycles += 2; break;
+            case 0xE4: cpx(readZp()); cpuCycles += 3; break;
+            case 0xEC: cpx(readAbs()); cpuCycles += 4; break;
+            case 0xC0: cpy(fetch()); cpuCycles += 2; break;
+            case 0xC4: cpy(readZp()); cpuCycles += 3; break;
+            case 0xCC: cpy(readAbs()); cpuCycles += 4; break;
+            case 0x24: bit(readZp()); cpuCycles += 3; break;
+            case 0x2C: bit(readAbs()); cpuCycles += 4; break;
+
+            case 0xE8: setNz(++X); cpuCycles += 2; break;
+            case 0xC8: setNz(++Y); cpuCycles += 2; break;
+            case 0xCA: setNz(--X); cpuCycles += 2; break;
+            case 0x88: setNz(--Y); cpuCycles += 2; break;
+            case 0xAA: setNz(X = A); cpuCycles += 2; break;
+            case 0xA8: setNz(Y = A); cpuCycles += 2; break;
+            case 0x8A: setNz(A = X); cpuCycles += 2; break;
+            case 0x98: setNz(A = Y); cpuCycles += 2; break;
+            case 0xBA: setNz(X = S); cpuCycles += 2; break;
+            case 0x9A: S = X; cpuCycles += 2; break;
+
+            case 0x18: P &= ~kFlagC; cpuCycles += 2; break;
+            case 0x38: P |= kFlagC; cpuCycles += 2; break;
+            case 0x58: {  // CLI takes a pending IRQ at once
+                bool wasMasked = P & kFlagI;
+                P &= ~kFlagI;
+                cpuCycles += 2;
+                if (wasMasked && irqLine != irqIdle) {
+                    irqLine = irqIdle;
+                    interruptEntry(0xFFFE);
+                }
+                break;
+            }
+            case 0x78: P |= kFlagI; cpuCycles += 2; break;
+            case 0xD8: P &= ~kFlagD; cpuCycles += 2; break;
+            case 0xF8: P |= kFlagD; cpuCycles += 2; break;
+            case 0xB8: P &= ~kFlagV; cpuCycles += 2; break;
+
+            case 0x48: push(A); cpuCycles += 3; break;
+            case 0x08: P |= kFlagB; push(P); cpuCycles += 3; break;
+            case 0x68: setNz(A = pull()); cpuCycles += 4; break;
+            case 0x28: P = pull() | kFlagU; cpuCycles += 4; break;
+
+            case 0x4C: PC = fetchWord(); cpuCycles += 3; break;
+            case 0x6C: PC = readWordPageWrap(fetchWord()); cpuCycles += 5; break;
+            case 0x20: {
+                uint16_t target = fetchWord();
+                uint16_t lastByte = PC - 1;
+                push(static_cast<uint8_t>(lastByte >> 8));
+                push(static_cast<uint8_t>(lastByte));
+                PC = target;
+                cpuCycles += 6;
+                break;
+            }
+            case 0x60: {
+                uint8_t low = pull();
+                PC = static_cast<uint16_t>((low | pull() << 8) + 1);
+                cpuCycles += 6;
+                break;
+            }
+            case 0x40: {
+                P = pull() | kFlagU;
+                uint8_t low = pull();
+                PC = static_cast<uint16_t>(low | pull() << 8);
+                cpuCycles += 6;
+                break;
+            }
+            case 0x00:
+                ++PC;
+                push(static_cast<uint8_t>(PC >> 8));
+                push(static_cast<uint8_t>(PC));
+                P |= kFlagB;
+                push(P);
+                P = (P & 0xF3) | kFlagI;
+                PC = readWord(0xFFFE);
+                cpuCycles += 7;
+                break;
+
+            case 0x10: branch(!(P & kFlagN)); break;
+            case 0x30: branch(P & kFlagN); break;
+            case 0x50: branch(!(P & kFlagV)); break;
+            case 0x70: branch(P & kFlagV); break;
+            case 0x90: branch(!(P & kFlagC)); break;
+            case 0xB0: branch(P & kFlagC); break;
+            case 0xD0: branch(!(P & kFlagZ)); break;
+            case 0xF0: branch(P & kFlagZ); break;
+
+            // Undocumented no-operations that skip operand bytes without reading them.
+            case 0x80: case 0x82: case 0x89: case 0xC2: case 0xE2:
+                PC += 1; cpuCycles += 2; break;
+            case 0x04: case 0x44: case 0x64:
+                PC += 1; cpuCycles += 3; break;
+            case 0x14: case 0x34: case 0x54: case 0x74: case 0xD4: case 0xF4:
+                PC += 1; cpuCycles += 4; break;
+            case 0x0C: case 0x1C: case 0x3C: case 0x5C: case 0x7C: case 0xDC: case 0xFC:
+                PC += 2; cpuCycles += 4; break;
+            // NOP, the one-byte undocumented ones, and every other opcode: 2 cycles.
+            default: cpuCycles += 2; break;
+        }
+    }
+}
+
+#undef READ_OPERAND_CASES
+#undef MODIFY_CASES
+
+}  // namespace
+
+void cpuRun(uint16_t budget) {
+    checkInterrupts();
+    if (cpuTraceHook)
+        runInstructions<true>(budget);
+    else
+        runInstructions<false>(budget);
+    cpuCycles = static_cast<uint16_t>(cpuCycles - budget);
+    cpuElapsedCycles += budget;
+}
+
+}  // namespace kestrel
