@@ -15,6 +15,7 @@
 #include "core/frame_loop.h"
 #include "core/machine.h"
 #include "cpu/cpu.h"
+#include "headless/screenshot.h"
 #include "headless/session.h"
 #include "headless/trace.h"
 
@@ -31,6 +32,8 @@ struct Options {
     bool hash = false;
     int frameSkip = 0;
     bool clip = false;
+    std::string screenshot;
+    bool screenshotFull = false;
 };
 
 int fail(const std::string& message) {
@@ -106,6 +109,11 @@ int run(const Options& options) {
     headless::startTrace(nullptr);
     if (traceFile && std::fclose(traceFile) != 0) return fail("cannot write trace " + options.trace);
     saveBatteryRam();
+    if (!options.screenshot.empty()) {
+        std::string error;
+        if (!headless::writeScreenshot(options.screenshot, session.lastFrame, options.screenshotFull, error))
+            return fail(error);
+    }
 
     if (options.hash) {
         uint64_t frameHash = headless::stableHash(session.lastFrame.data(), session.lastFrame.size() * 2);
@@ -132,6 +140,8 @@ int main(int argc, char** argv) {
     app.add_option("--frame-skip", options.frameSkip, "frames skipped after each drawn frame")
         ->check(CLI::Range(0, 65535));
     app.add_flag("--clip", options.clip, "blank the background of the top and bottom 8 lines");
+    app.add_option("--screenshot", options.screenshot, "write the last shown frame as a PNG picture");
+    app.add_flag("--screenshot-full", options.screenshotFull, "the screenshot holds all 256 columns, not the 240 shown");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -1,8 +1,122 @@
-// renderer.cpp: the line renderer (drawing lands with the picture work).
+// renderer.cpp: the line renderer: the background from the name tables with the scroll latched
+// for the line, then the line's sprites through a one-line buffer, with priority decided by the
+// background-colour marker of each pixel.
+#include <cstring>
+
+#include "core/frame_loop.h"
+#include "core/machine.h"
+#include "mappers/board.h"
 #include "ppu/ppu.h"
 
 namespace kestrel {
+namespace {
 
-void renderLine() {}
+constexpr int kTilesPerLine = 33;  // 32 columns plus the one the fine scroll cuts in two
+
+// One byte per pixel position of the line; sprites may start at 255 and reach 262.
+// 0: no sprite pixel; else bits 0-1 the pattern value, 2-3 the palette, 7 in front.
+uint8_t SpriteLineBuffer[263];
+constexpr uint8_t kInFront = 0x80;
+
+// Draws the 33 tiles whole into `out` (264 pixels); the caller keeps the 256 the fine scroll shows.
+void drawTiles(uint16_t* out, int y) {
+    int nt = nameTableIndex;
+    int tileRow = lineCoarseY + (y >> 3);
+    int fy = (y & 7) + lineFineY;
+    if (fy > 7) {
+        ++tileRow;
+        fy -= 8;
+    }
+    if (tileRow > 29) {  // into the table below
+        tileRow -= 30;
+        nt ^= 2;
+    }
+    const auto tableOffset = static_cast<unsigned>(bgPatternCache - PatternCache);
+    const int attributeShift = (tileRow & 2) * 2;
+
+    for (int n = 0; n < kTilesPerLine; ++n, out += 8) {
+        int column = lineCoarseX + n;  // 0-63: the left table, then the right one
+        const uint8_t* table = PpuWindow[column < 32 ? nt : nt ^ 1];
+        int c = column & 31;
+        unsigned tile = table[tileRow * 32 + c];
+        unsigned attributes = table[0x3C0 + (tileRow >> 2) * 8 + (c >> 2)];
+        unsigned palette = (attributes >> ((c & 2) + attributeShift)) & 3;
+        unsigned rowOffset = tableOffset + tile * 64 + static_cast<unsigned>(fy) * 8;
+        const uint8_t* pixels = PatternCache + rowOffset;
+        const uint16_t* colours = ColourTable + palette * 4;
+        out[0] = colours[pixels[0]];
+        out[1] = colours[pixels[1]];
+        out[2] = colours[pixels[2]];
+        out[3] = colours[pixels[3]];
+        out[4] = colours[pixels[4]];
+        out[5] = colours[pixels[5]];
+        out[6] = colours[pixels[6]];
+        out[7] = colours[pixels[7]];
+        // The board may switch patterns here; the next tile then reads the new ones.
+        boardHooks.onPatternFetch(static_cast<uint16_t>(rowOffset / 4));
+    }
+}
+
+void drawBackground(uint16_t* row, int y) {
+    if (!(ppuMask & 0x08)) {
+        std::memset(row, 0, 256 * sizeof *row);
+        return;
+    }
+    uint16_t tiles[kTilesPerLine * 8];
+    drawTiles(tiles, y);
+    std::memcpy(row, tiles + lineFineX, 256 * sizeof *row);
+    if (!(ppuMask & 0x02)) std::memset(row, 0, 8 * sizeof *row);
+    if (clipEnabled && (y < 8 || y > 232)) std::memset(row, 0, 256 * sizeof *row);
+}
+
+// Fills SpriteLineBuffer from sprite 63 down to 0, so lower-numbered sprites win; returns how
+// many sprites lie on the line.
+int collectSprites(int y) {
+    std::memset(SpriteLineBuffer, 0, sizeof SpriteLineBuffer);
+    const int height = spriteHeight;
+    const bool tall = ppuCtrl & 0x20;
+    int count = 0;
+    for (int n = 63; n >= 0; --n) {
+        const uint8_t* sprite = SpriteMemory + n * 4;
+        int r = y - (sprite[0] + 1);
+        if (r < 0 || r >= height) continue;
+        ++count;
+        unsigned tile = sprite[1], attributes = sprite[2];
+        if (attributes & 0x80) r = height - 1 - r;
+        // 8 x 16: the tile's bit 0 picks the table, rows 8-15 come from the pair's second tile.
+        const uint8_t* pixels = tall ? PatternCache + (tile & 1) * 0x4000 + (tile & 0xFE) * 64 + r * 8
+                                     : spritePatternCache + tile * 64 + r * 8;
+        auto tag = static_cast<uint8_t>(((attributes & 0x20) ? 0 : kInFront) | (attributes & 3) << 2);
+        uint8_t* out = SpriteLineBuffer + sprite[3];
+        const bool flipped = attributes & 0x40;
+        for (int i = 0; i < 8; ++i) {
+            uint8_t p = pixels[flipped ? 7 - i : i];
+            if (p) out[i] = p | tag;
+        }
+    }
+    return count;
+}
+
+void drawSprites(uint16_t* row, int y) {
+    ppuStatus &= ~0x20;
+    int count = collectSprites(y);
+    for (int x = 0; x < 256; ++x) {
+        uint8_t v = SpriteLineBuffer[x];
+        if (v && ((v & kInFront) || (row[x] & kBackgroundMarker))) row[x] = ColourTable[16 + (v & 0x0F)];
+    }
+    if (!(ppuMask & 0x04)) std::memset(row, 0, 8 * sizeof *row);
+    if (count >= 8) ppuStatus |= 0x20;
+}
+
+}  // namespace
+
+void renderLine() {
+    const int y = currentLine;
+    uint16_t* row = FrameBuffer[y];
+    boardHooks.onLineRender(1);
+    drawBackground(row, y);
+    boardHooks.onLineRender(0);
+    if (ppuMask & 0x10) drawSprites(row, y);
+}
 
 }  // namespace kestrel
