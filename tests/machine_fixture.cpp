@@ -98,8 +98,6 @@ RunCounts runFrames(int frames, uint32_t pad1) {
 
 int stepInstruction() {
     cpuCycles = 0;
-    nmiLine = nmiIdle;
-    irqLine = irqIdle;
     cpuRun(1);
     return cpuCycles + 1;
 }

@@ -39,7 +39,8 @@ struct RunCounts {
 };
 RunCounts runFrames(int frames, uint32_t pad1 = 0);
 
-// Executes exactly one instruction at PC and returns its cycles.
+// Executes one instruction at PC (after any interrupt entry the lines ask for) and returns
+// the cycles used.
 int stepInstruction();
 
 }  // namespace kestrel::testing

@@ -112,13 +112,17 @@ void emulationLoop() {
     finishEmulation();
 }
 
+int runLine() {
+    runLineCpu();
+    stepFrameInterrupt();
+    boardHooks.onScanline();
+    return endOfLine();
+}
+
 int runLines() {
-    for (;;) {
-        runLineCpu();
-        stepFrameInterrupt();
-        boardHooks.onScanline();
-        if (endOfLine() == -1) return -1;
+    while (runLine() != -1) {
     }
+    return -1;
 }
 
 int endOfLine() {

@@ -28,6 +28,8 @@ void initEmulation();
 void finishEmulation();
 // Runs lines until a quit is seen at a vertical blank; returns -1 then.
 int runLines();
+// One line: its CPU time, the frame-interrupt step, the board's line hook, endOfLine.
+int runLine();
 int endOfLine();
 void computeSprite0HitLine();
 
