@@ -79,18 +79,16 @@ int run(const Options& options) {
         return fail("cannot open " + options.image + ": " + std::strerror(errno));
     }
 
+    installSessionHost(session);
+    romPath = options.image;
+    if (loadCartridge(romPath) != 0) {
+        if (!session.errorShown.empty()) return fail(session.errorShown);
+        return fail(options.image + " is not an iNES image");
+    }
     std::FILE* traceFile = nullptr;
     if (!options.trace.empty()) {
         traceFile = std::fopen(options.trace.c_str(), "w");
         if (!traceFile) return fail("cannot write trace " + options.trace + ": " + std::strerror(errno));
-    }
-
-    installSessionHost(session);
-    romPath = options.image;
-    if (loadCartridge(romPath) != 0) {
-        if (traceFile) std::fclose(traceFile);
-        if (!session.errorShown.empty()) return fail(session.errorShown);
-        return fail(options.image + " is not an iNES image");
     }
     loadBatteryRam();
     frameSkip = static_cast<uint16_t>(options.frameSkip);
