@@ -44,6 +44,9 @@ void mapPrg(int firstWindow, int count, int page);
 void mapChr(int firstWindow, int count, int page);
 // The same for the eight CHR RAM pages of PpuMemory, whatever the image has.
 void mapChrRam(int firstWindow, int count, int page);
+// The same over all sixteen 1 KB pages of PpuMemory, for boards whose CHR RAM banks reach
+// past the pattern pages into the name-table area.
+void mapPpuMemory(int firstWindow, int count, int page);
 
 // The standard initial layout: 16 KB bank 0 at $8000, the last 16 KB at $C000.
 void mapFirstAndLastPrg();

@@ -4,5 +4,14 @@
 namespace kestrel {
 
 void initMapper0();
+void initMapper1();
+void initMapper2();
+void initMapper3();
+void initMapper4();
+void initMapper7();
+void initMapper8();
+void initMapper11();
+void initMapper13();
+void initMapper34();
 
 }  // namespace kestrel

@@ -52,10 +52,19 @@ void mapPrg(int firstWindow, int count, int page) {
         PrgWindow[firstWindow + i] = PrgRom + reduceBank(page + i, pages) * kPrgPageSize;
 }
 
-void mapChrRam(int firstWindow, int count, int page) {
+namespace {
+void mapPpuPages(int firstWindow, int count, int page, int pages) {
     for (int i = 0; i < count; ++i)
-        PpuWindow[firstWindow + i] = PpuMemory + reduceBank(page + i, 8) * kChrPageSize;
+        PpuWindow[firstWindow + i] = PpuMemory + reduceBank(page + i, pages) * kChrPageSize;
     refreshPatternCache();
+}
+}  // namespace
+
+void mapChrRam(int firstWindow, int count, int page) { mapPpuPages(firstWindow, count, page, 8); }
+
+void mapPpuMemory(int firstWindow, int count, int page) {
+    constexpr int kPpuMemoryPages = sizeof PpuMemory / kChrPageSize;
+    mapPpuPages(firstWindow, count, page, kPpuMemoryPages);
 }
 
 void mapChr(int firstWindow, int count, int page) {

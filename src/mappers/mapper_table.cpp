@@ -6,6 +6,15 @@ namespace kestrel {
 
 const MapperEntry MapperTable[] = {
     {0, initMapper0},
+    {1, initMapper1},
+    {2, initMapper2},
+    {3, initMapper3},
+    {4, initMapper4},
+    {7, initMapper7},
+    {8, initMapper8},
+    {11, initMapper11},
+    {13, initMapper13},
+    {34, initMapper34},
     {-1, nullptr},
 };
 
