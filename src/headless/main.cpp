@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "apu/apu.h"
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/machine.h"
@@ -18,6 +19,7 @@
 #include "headless/screenshot.h"
 #include "headless/session.h"
 #include "headless/trace.h"
+#include "headless/wav.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ struct Options {
     bool clip = false;
     std::string screenshot;
     bool screenshotFull = false;
+    std::string wav;
 };
 
 int fail(const std::string& message) {
@@ -112,6 +115,10 @@ int run(const Options& options) {
         if (!headless::writeScreenshot(options.screenshot, session.lastFrame, options.screenshotFull, error))
             return fail(error);
     }
+    if (!options.wav.empty()) {
+        std::string error;
+        if (!headless::writeWav(options.wav, session.samples, soundRate.sampleRate, error)) return fail(error);
+    }
 
     if (options.hash) {
         uint64_t frameHash = headless::stableHash(session.lastFrame.data(), session.lastFrame.size() * 2);
@@ -140,6 +147,7 @@ int main(int argc, char** argv) {
     app.add_flag("--clip", options.clip, "blank the background of the top and bottom 8 lines");
     app.add_option("--screenshot", options.screenshot, "write the last shown frame as a PNG picture");
     app.add_flag("--screenshot-full", options.screenshotFull, "the screenshot holds all 256 columns, not the 240 shown");
+    app.add_option("--wav", options.wav, "write every sound sample of the run as a WAV file");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
