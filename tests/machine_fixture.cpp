@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,7 +30,8 @@ Image Image::withProgram(const std::vector<uint8_t>& code) {
 }
 
 void Image::place(uint16_t address, const std::vector<uint8_t>& bytes) {
-    std::memcpy(prg.data() + (address - 0x8000) % prg.size(), bytes.data(), bytes.size());
+    // std::copy, not memcpy: an empty vector's data() may be null, which memcpy must not get.
+    std::copy(bytes.begin(), bytes.end(), prg.begin() + (address - 0x8000) % prg.size());
 }
 
 std::vector<uint8_t> Image::fileBytes() const {
