@@ -1,6 +1,10 @@
-// interpreter.cpp: cpuRun, one dense switch over the opcode. Every access goes through
-// cpuRead/cpuWrite except zero-page operands of reading instructions, which come straight
-// from WorkRam. Interrupts are examined once per slice (and by CLI), never per instruction.
+// interpreter.cpp: cpuRun, one dense switch over the opcode. Work RAM and PRG accesses are
+// decoded in place, everything else goes through cpuRead/cpuWrite; zero-page operands of
+// reading instructions come straight from WorkRam. Interrupts are examined once per slice
+// (and by CLI), never per instruction.
+//
+// The helpers are forced inline: the switch is too large for the compiler's own limits, and
+// a call per operand fetch would cost more than the work it does.
 #include "core/machine.h"
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
@@ -8,117 +12,132 @@
 namespace kestrel {
 namespace {
 
-inline uint8_t fetch() { return cpuRead(PC++); }
+#define HOT [[gnu::always_inline]] inline
 
-inline uint16_t fetchWord() {
+// Nearly every access lands in work RAM or PRG; the bus decodes the rest.
+HOT uint8_t read(uint16_t address) {
+    if (address < 0x2000) return WorkRam[address & 0x7FF];
+    if (address >= 0x8000) return PrgWindow[(address >> 13) - 4][address & 0x1FFF];
+    return cpuRead(address);
+}
+HOT void write(uint16_t address, uint8_t value) {
+    if (address < 0x2000)
+        WorkRam[address & 0x7FF] = value;
+    else
+        cpuWrite(address, value);
+}
+
+HOT uint8_t fetch() { return read(PC++); }
+
+HOT uint16_t fetchWord() {
     uint8_t low = fetch();
     return static_cast<uint16_t>(low | fetch() << 8);
 }
 
-inline uint16_t readWord(uint16_t address) {
-    return static_cast<uint16_t>(cpuRead(address) | cpuRead(static_cast<uint16_t>(address + 1)) << 8);
+HOT uint16_t readWord(uint16_t address) {
+    return static_cast<uint16_t>(read(address) | read(static_cast<uint16_t>(address + 1)) << 8);
 }
 
-inline uint16_t readZeroPageWord(uint8_t z) {
+HOT uint16_t readZeroPageWord(uint8_t z) {
     return static_cast<uint16_t>(WorkRam[z] | WorkRam[static_cast<uint8_t>(z + 1)] << 8);
 }
 
 // JMP (abs): the high byte comes from the start of the same page when the low byte is $FF.
-inline uint16_t readWordPageWrap(uint16_t address) {
+HOT uint16_t readWordPageWrap(uint16_t address) {
     uint16_t high = (address & 0xFF00) | static_cast<uint8_t>(address + 1);
-    return static_cast<uint16_t>(cpuRead(address) | cpuRead(high) << 8);
+    return static_cast<uint16_t>(read(address) | read(high) << 8);
 }
 
 // Adds the page-crossing cycle of reading instructions.
-inline uint16_t indexed(uint16_t base, uint8_t index) {
+HOT uint16_t indexed(uint16_t base, uint8_t index) {
     auto effective = static_cast<uint16_t>(base + index);
     if ((base ^ effective) & 0xFF00) ++cpuCycles;
     return effective;
 }
 
-inline uint8_t readAbsX() { return cpuRead(indexed(fetchWord(), X)); }
-inline uint8_t readAbsY() { return cpuRead(indexed(fetchWord(), Y)); }
-inline uint8_t readIndY() { return cpuRead(indexed(readZeroPageWord(fetch()), Y)); }
-inline uint8_t readIndX() { return cpuRead(readZeroPageWord(static_cast<uint8_t>(fetch() + X))); }
-inline uint8_t readZp() { return WorkRam[fetch()]; }
-inline uint8_t readZpX() { return WorkRam[static_cast<uint8_t>(fetch() + X)]; }
-inline uint8_t readZpY() { return WorkRam[static_cast<uint8_t>(fetch() + Y)]; }
-inline uint8_t readAbs() { return cpuRead(fetchWord()); }
+HOT uint8_t readAbsX() { return read(indexed(fetchWord(), X)); }
+HOT uint8_t readAbsY() { return read(indexed(fetchWord(), Y)); }
+HOT uint8_t readIndY() { return read(indexed(readZeroPageWord(fetch()), Y)); }
+HOT uint8_t readIndX() { return read(readZeroPageWord(static_cast<uint8_t>(fetch() + X))); }
+HOT uint8_t readZp() { return WorkRam[fetch()]; }
+HOT uint8_t readZpX() { return WorkRam[static_cast<uint8_t>(fetch() + X)]; }
+HOT uint8_t readZpY() { return WorkRam[static_cast<uint8_t>(fetch() + Y)]; }
+HOT uint8_t readAbs() { return read(fetchWord()); }
 
-inline uint16_t addrZpX() { return static_cast<uint8_t>(fetch() + X); }
-inline uint16_t addrZpY() { return static_cast<uint8_t>(fetch() + Y); }
-inline uint16_t addrAbsX() { return static_cast<uint16_t>(fetchWord() + X); }
-inline uint16_t addrAbsY() { return static_cast<uint16_t>(fetchWord() + Y); }
-inline uint16_t addrIndX() { return readZeroPageWord(static_cast<uint8_t>(fetch() + X)); }
-inline uint16_t addrIndY() { return static_cast<uint16_t>(readZeroPageWord(fetch()) + Y); }
+HOT uint16_t addrZpX() { return static_cast<uint8_t>(fetch() + X); }
+HOT uint16_t addrZpY() { return static_cast<uint8_t>(fetch() + Y); }
+HOT uint16_t addrAbsX() { return static_cast<uint16_t>(fetchWord() + X); }
+HOT uint16_t addrAbsY() { return static_cast<uint16_t>(fetchWord() + Y); }
+HOT uint16_t addrIndX() { return readZeroPageWord(static_cast<uint8_t>(fetch() + X)); }
+HOT uint16_t addrIndY() { return static_cast<uint16_t>(readZeroPageWord(fetch()) + Y); }
 
-inline void push(uint8_t value) { cpuWrite(static_cast<uint16_t>(0x100 + S--), value); }
-inline uint8_t pull() { return cpuRead(static_cast<uint16_t>(0x100 + ++S)); }
+HOT void push(uint8_t value) { write(static_cast<uint16_t>(0x100 + S--), value); }
+HOT uint8_t pull() { return read(static_cast<uint16_t>(0x100 + ++S)); }
 
-inline void setNz(uint8_t value) { P = static_cast<uint8_t>((P & ~(kFlagN | kFlagZ)) | NzTable[value]); }
+HOT void setNz(uint8_t value) { P = static_cast<uint8_t>((P & ~(kFlagN | kFlagZ)) | NzTable[value]); }
 
-inline uint8_t withShiftFlags(ShiftEntry entry) {
+HOT uint8_t withShiftFlags(ShiftEntry entry) {
     P = static_cast<uint8_t>((P & ~(kFlagN | kFlagZ | kFlagC)) | entry.flags);
     return entry.result;
 }
-inline uint8_t asl(uint8_t v) { return withShiftFlags(AslTable[v]); }
-inline uint8_t lsr(uint8_t v) { return withShiftFlags(LsrTable[v]); }
-inline uint8_t rol(uint8_t v) { return withShiftFlags(RolTable[P & kFlagC][v]); }
-inline uint8_t ror(uint8_t v) { return withShiftFlags(RorTable[P & kFlagC][v]); }
-inline uint8_t inc(uint8_t v) { setNz(++v); return v; }
-inline uint8_t dec(uint8_t v) { setNz(--v); return v; }
+HOT uint8_t asl(uint8_t v) { return withShiftFlags(AslTable[v]); }
+HOT uint8_t lsr(uint8_t v) { return withShiftFlags(LsrTable[v]); }
+HOT uint8_t rol(uint8_t v) { return withShiftFlags(RolTable[P & kFlagC][v]); }
+HOT uint8_t ror(uint8_t v) { return withShiftFlags(RorTable[P & kFlagC][v]); }
+HOT uint8_t inc(uint8_t v) { setNz(++v); return v; }
+HOT uint8_t dec(uint8_t v) { setNz(--v); return v; }
 
-inline void lda(uint8_t v) { setNz(A = v); }
-inline void ldx(uint8_t v) { setNz(X = v); }
-inline void ldy(uint8_t v) { setNz(Y = v); }
-inline void ora(uint8_t v) { setNz(A |= v); }
-inline void and_(uint8_t v) { setNz(A &= v); }
-inline void eor(uint8_t v) { setNz(A ^= v); }
+HOT void lda(uint8_t v) { setNz(A = v); }
+HOT void ldx(uint8_t v) { setNz(X = v); }
+HOT void ldy(uint8_t v) { setNz(Y = v); }
+HOT void ora(uint8_t v) { setNz(A |= v); }
+HOT void and_(uint8_t v) { setNz(A &= v); }
+HOT void eor(uint8_t v) { setNz(A ^= v); }
 
 // ADC and SBC: A takes the 8-bit result, C and V as computed by the caller.
-inline void storeSum(uint8_t result, bool carry, bool overflow) {
+HOT void storeSum(uint8_t result, bool carry, bool overflow) {
     P = static_cast<uint8_t>((P & ~(kFlagN | kFlagV | kFlagZ | kFlagC)) | NzTable[result] |
                              (carry ? kFlagC : 0) | (overflow ? kFlagV : 0));
     A = result;
 }
-inline void adc(uint8_t m) {
+HOT void adc(uint8_t m) {
     unsigned sum = A + m + (P & kFlagC);
     auto result = static_cast<uint8_t>(sum);
     storeSum(result, sum > 0xFF, (A ^ result) & ~(A ^ m) & 0x80);
 }
-inline void sbc(uint8_t m) {
+HOT void sbc(uint8_t m) {
     int diff = A - m - (1 - (P & kFlagC));
     auto result = static_cast<uint8_t>(diff);
     storeSum(result, diff >= 0, (A ^ result) & (A ^ m) & 0x80);
 }
 
-inline void compare(uint8_t reg, uint8_t m) {
+HOT void compare(uint8_t reg, uint8_t m) {
     P = static_cast<uint8_t>((P & ~(kFlagN | kFlagZ | kFlagC)) |
                              NzTable[static_cast<uint8_t>(reg - m)] | (reg >= m ? kFlagC : 0));
 }
-inline void cmp(uint8_t m) { compare(A, m); }
-inline void cpx(uint8_t m) { compare(X, m); }
-inline void cpy(uint8_t m) { compare(Y, m); }
+HOT void cmp(uint8_t m) { compare(A, m); }
+HOT void cpx(uint8_t m) { compare(X, m); }
+HOT void cpy(uint8_t m) { compare(Y, m); }
 
-inline void bit(uint8_t m) {
+HOT void bit(uint8_t m) {
     P = static_cast<uint8_t>((P & ~(kFlagN | kFlagV | kFlagZ)) | (m & (kFlagN | kFlagV)) |
                              ((A & m) ? 0 : kFlagZ));
 }
 
 // Taken: 3 cycles, 4 when the offset byte and (offset byte + offset) lie in different pages.
-inline void branch(bool taken) {
+HOT void branch(bool taken) {
     if (!taken) {
         ++PC;
         cpuCycles += 2;
         return;
     }
     uint16_t offsetAt = PC;
-    auto target = static_cast<uint16_t>(offsetAt + static_cast<int8_t>(cpuRead(offsetAt)));
+    auto target = static_cast<uint16_t>(offsetAt + static_cast<int8_t>(read(offsetAt)));
     cpuCycles += ((offsetAt ^ target) & 0xFF00) ? 4 : 3;
     PC = static_cast<uint16_t>(target + 1);
 }
 
-inline void interruptEntry(uint16_t vector) {
+HOT void interruptEntry(uint16_t vector) {
     cpuCycles += 7;
     push(static_cast<uint8_t>(PC >> 8));
     push(static_cast<uint8_t>(PC));
@@ -150,10 +169,10 @@ void checkInterrupts() {
 
 // Read-modify-write on memory: one read, one write, both through the bus.
 #define MODIFY_CASES(base, operation)                                                        \
-    case (base) + 0x06: { uint16_t a = fetch(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 5; break; } \
-    case (base) + 0x0E: { uint16_t a = fetchWord(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 6; break; } \
-    case (base) + 0x16: { uint16_t a = addrZpX(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 6; break; } \
-    case (base) + 0x1E: { uint16_t a = addrAbsX(); cpuWrite(a, operation(cpuRead(a))); cpuCycles += 7; break; }
+    case (base) + 0x06: { uint16_t a = fetch(); write(a, operation(read(a))); cpuCycles += 5; break; } \
+    case (base) + 0x0E: { uint16_t a = fetchWord(); write(a, operation(read(a))); cpuCycles += 6; break; } \
+    case (base) + 0x16: { uint16_t a = addrZpX(); write(a, operation(read(a))); cpuCycles += 6; break; } \
+    case (base) + 0x1E: { uint16_t a = addrAbsX(); write(a, operation(read(a))); cpuCycles += 7; break; }
 
 template <bool kTraced>
 void runInstructions(uint16_t budget) {
@@ -180,19 +199,19 @@ void runInstructions(uint16_t budget) {
             case 0x6A: A = ror(A); cpuCycles += 2; break;
 
             // Stores never read their target.
-            case 0x81: cpuWrite(addrIndX(), A); cpuCycles += 6; break;
-            case 0x85: cpuWrite(fetch(), A); cpuCycles += 3; break;
-            case 0x8D: cpuWrite(fetchWord(), A); cpuCycles += 4; break;
-            case 0x91: cpuWrite(addrIndY(), A); cpuCycles += 6; break;
-            case 0x95: cpuWrite(addrZpX(), A); cpuCycles += 4; break;
-            case 0x99: cpuWrite(addrAbsY(), A); cpuCycles += 5; break;
-            case 0x9D: cpuWrite(addrAbsX(), A); cpuCycles += 5; break;
-            case 0x86: cpuWrite(fetch(), X); cpuCycles += 3; break;
-            case 0x8E: cpuWrite(fetchWord(), X); cpuCycles += 4; break;
-            case 0x96: cpuWrite(addrZpY(), X); cpuCycles += 4; break;
-            case 0x84: cpuWrite(fetch(), Y); cpuCycles += 3; break;
-            case 0x8C: cpuWrite(fetchWord(), Y); cpuCycles += 4; break;
-            case 0x94: cpuWrite(addrZpX(), Y); cpuCycles += 4; break;
+            case 0x81: write(addrIndX(), A); cpuCycles += 6; break;
+            case 0x85: write(fetch(), A); cpuCycles += 3; break;
+            case 0x8D: write(fetchWord(), A); cpuCycles += 4; break;
+            case 0x91: write(addrIndY(), A); cpuCycles += 6; break;
+            case 0x95: write(addrZpX(), A); cpuCycles += 4; break;
+            case 0x99: write(addrAbsY(), A); cpuCycles += 5; break;
+            case 0x9D: write(addrAbsX(), A); cpuCycles += 5; break;
+            case 0x86: write(fetch(), X); cpuCycles += 3; break;
+            case 0x8E: write(fetchWord(), X); cpuCycles += 4; break;
+            case 0x96: write(addrZpY(), X); cpuCycles += 4; break;
+            case 0x84: write(fetch(), Y); cpuCycles += 3; break;
+            case 0x8C: write(fetchWord(), Y); cpuCycles += 4; break;
+            case 0x94: write(addrZpX(), Y); cpuCycles += 4; break;
 
             case 0xA2: ldx(fetch()); cpuCycles += 2; break;
             case 0xA6: ldx(readZp()); cpuCycles += 3; break;
@@ -308,6 +327,7 @@ void runInstructions(uint16_t budget) {
 
 #undef READ_OPERAND_CASES
 #undef MODIFY_CASES
+#undef HOT
 
 }  // namespace
 
