@@ -323,5 +323,20 @@ TEST(SoundWav, AFailedWriteIsOneLineAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(blocked + ".tmp"));
 }
 
+// The demo's tune, with the sound effect of the A button on the playfield, over 240 frames.
+// A change here means the demo's sound changed: listen to it (kestrel-run --wav) before
+// taking the new hash.
+TEST(SoundGolden, DemoSoundIsUnchanged) {
+    std::string script = testing::scratchPath("demo_input.txt");
+    std::ofstream(script) << "0 -\n30 Start\n34 -\n150 A\n154 -\n";
+    std::string out = testing::scratchPath("demo_hash.txt");
+    std::string command = std::string(KESTREL_RUN) + " " + KESTREL_DEMO + " --frames 240 --hash --input " + script + " >" + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    std::string line;
+    std::getline(file, line);
+    EXPECT_NE(line.find("sound 99a745d8ae82e2d3"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace kestrel
