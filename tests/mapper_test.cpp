@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/machine.h"
 #include "cpu/bus.h"
@@ -18,8 +21,10 @@
 namespace kestrel {
 namespace {
 
+using testing::cartPath;
 using testing::Image;
 using testing::loadImage;
+using testing::runFrames;
 
 constexpr uint8_t kBattery = 0x02, kFourScreen = 0x08;
 
@@ -291,6 +296,61 @@ TEST(Boards, ResetForgetsTheRegisters) {
     ASSERT_EQ(loadImage(boardImage(1, 128, 0)), 0);
     for (auto [address, value] : serial(0xE000, 2)) cpuWrite(address, value);
     EXPECT_EQ(prgPages(), (Pages{4, 5, 14, 15})) << "bits collected before the reset are gone";
+}
+
+// The test cartridges switch banks themselves: each reads a tag from every switched PRG bank
+// into $0300, and draws the tags with patterns from a switched CHR bank (CHR RAM for mapper 2,
+// filled from the switched banks). The frame hash checks the drawn picture.
+struct CartCase {
+    const char* name;
+    Pages tags;
+    const char* frameHash;
+};
+
+void PrintTo(const CartCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kCartFrames = 10;
+
+// kestrel-run's hash of the last frame, or "" when it fails.
+std::string runnerFrameHash(const std::string& image) {
+    std::string command = std::string(KESTREL_RUN) + " " + image + " --frames " + std::to_string(kCartFrames) + " --hash";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    char hash[17] = {};
+    int fields = std::fscanf(pipe, "frame %16s", hash);
+    int status = pclose(pipe);
+    return fields == 1 && status == 0 ? hash : "";
+}
+
+class BoardCartridge : public ::testing::TestWithParam<CartCase> {};
+
+TEST_P(BoardCartridge, ReadsEverySwitchedBankAndDrawsTheFrame) {
+    const CartCase& c = GetParam();
+    std::string image = cartPath(std::string(c.name) + ".nes");
+    ASSERT_EQ(loadCartridge(image), 0);
+    runFrames(kCartFrames);
+    EXPECT_EQ(Pages(WorkRam + 0x300, WorkRam + 0x300 + c.tags.size()), c.tags);
+    EXPECT_EQ(runnerFrameHash(image), c.frameHash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carts, BoardCartridge, ::testing::Values(
+    CartCase{"mapper1_banks", {0x30, 0x35, 0x3A, 0x3F, 0x44, 0x49, 0x4E}, "6b8f825d88297525"},
+    CartCase{"mapper2_banks", {1, 2, 3, 4, 5, 6, 7}, "062160c12f84e525"},
+    CartCase{"mapper4_split", {0x80, 0x83, 0x86, 0x89, 0x8C, 0x8F, 0x92, 0x95, 0x98, 0x9B, 0x9E, 0xA1, 0xA4, 0xA7},
+             "07329f7e7d459225"}));
+
+// The split cartridge arms the counter in each vertical blank; its handler runs once a frame,
+// at the line the counter was set for, and switches the lower half's patterns.
+TEST(BoardCartridge, Mmc3SplitInterruptComesOnceAFrameAtItsLine) {
+    ASSERT_EQ(loadCartridge(cartPath("mapper4_split.nes")), 0);
+    runFrames(kCartFrames);
+    int interrupts = WorkRam[0x310], verticalBlanks = WorkRam[0x311];
+    EXPECT_GE(verticalBlanks, kCartFrames - 3);
+    EXPECT_EQ(interrupts, verticalBlanks) << "each armed frame takes exactly one interrupt";
+    // Lines 0-119 keep the pattern page set at vertical blank, the rest show page 20.
+    EXPECT_NE(FrameBuffer[119][8 + 2], FrameBuffer[120][8 + 2]);
+    for (int y : {0, 60, 119}) EXPECT_EQ(FrameBuffer[y][8 + 2], FrameBuffer[0][8 + 2]) << "line " << y;
+    for (int y : {120, 180, 239}) EXPECT_EQ(FrameBuffer[y][8 + 2], FrameBuffer[239][8 + 2]) << "line " << y;
 }
 
 }  // namespace
