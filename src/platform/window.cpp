@@ -168,6 +168,9 @@ void destroyWindow() {
 }
 
 int runMessageLoop() { return QApplication::exec(); }
-void quitMessageLoop(int code) { QApplication::exit(code); }
+// Posted, so that the loop ends once the message being handled is done.
+void quitMessageLoop(int code) {
+    QMetaObject::invokeMethod(application, [code] { QApplication::exit(code); }, Qt::QueuedConnection);
+}
 
 }  // namespace kestrel::platform
