@@ -66,7 +66,12 @@ struct Slice {
         }
     }
 
-    HOT uint8_t fetch() { return read(PC++); }
+    // Code runs from PRG far more often than from RAM, so that case is tested first.
+    HOT uint8_t fetch() {
+        uint16_t address = PC++;
+        if (address >= 0x8000) return PrgWindow[address >> 13 & 3][address & 0x1FFF];
+        return read(address);
+    }
 
     HOT uint16_t fetchWord() {
         uint8_t low = fetch();
@@ -171,7 +176,7 @@ struct Slice {
             return;
         }
         uint16_t offsetAt = PC;
-        auto target = static_cast<uint16_t>(offsetAt + static_cast<int8_t>(read(offsetAt)));
+        auto target = static_cast<uint16_t>(offsetAt + static_cast<int8_t>(fetch()));
         cpuCycles += ((offsetAt ^ target) & 0xFF00) ? 4 : 3;
         PC = static_cast<uint16_t>(target + 1);
     }
