@@ -66,6 +66,8 @@ bool readWholeFile(const std::string& path, std::string& text) {
 int run(const Options& options) {
     headless::Session session;
     session.framesToRun = options.frames;
+    session.keepSamples = !options.wav.empty();
+    session.hashSamples = options.hash;
 
     uint16_t entry = 0;
     if (!options.entry.empty() && !parseAddress(options.entry, entry))
@@ -110,9 +112,11 @@ int run(const Options& options) {
     headless::startTrace(nullptr);
     if (traceFile && std::fclose(traceFile) != 0) return fail("cannot write trace " + options.trace);
     saveBatteryRam();
+    std::vector<uint16_t> lastFrame;
+    if (session.framesShown > 0) lastFrame.assign(&FrameBuffer[0][0], &FrameBuffer[0][0] + 256 * 240);
     if (!options.screenshot.empty()) {
         std::string error;
-        if (!headless::writeScreenshot(options.screenshot, session.lastFrame, options.screenshotFull, error))
+        if (!headless::writeScreenshot(options.screenshot, lastFrame, options.screenshotFull, error))
             return fail(error);
     }
     if (!options.wav.empty()) {
@@ -121,9 +125,8 @@ int run(const Options& options) {
     }
 
     if (options.hash) {
-        uint64_t frameHash = headless::stableHash(session.lastFrame.data(), session.lastFrame.size() * 2);
-        uint64_t soundHash = headless::stableHash(session.samples.data(), session.samples.size());
-        std::printf("frame %016" PRIx64 " sound %016" PRIx64 "\n", frameHash, soundHash);
+        uint64_t frameHash = headless::stableHash(lastFrame.data(), lastFrame.size() * 2);
+        std::printf("frame %016" PRIx64 " sound %016" PRIx64 "\n", frameHash, session.soundHash);
     }
     std::printf("mapper %d, PRG %d KB, CHR %d KB%s, %d frames in %.3f s, %.0f frames per second\n", mapper,
                 prgKb, chrKb, chrKb ? "" : " (RAM)", session.framesRun, seconds,

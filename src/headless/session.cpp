@@ -12,9 +12,7 @@ namespace {
 
 Session* active = nullptr;
 
-void keepFrame() {
-    active->lastFrame.assign(&FrameBuffer[0][0], &FrameBuffer[0][0] + 256 * 240);
-}
+void countShownFrame() { ++active->framesShown; }
 
 // Called once per frame at vertical blank: the frame's input, and the quit after the last.
 void readScriptedPads(uint32_t& pad1, uint32_t& pad2, uint32_t& system) {
@@ -28,8 +26,12 @@ int quitWhenDone() { return active->framesRun >= active->framesToRun ? -1 : 0; }
 
 void keepSamples(int count, const uint8_t* square1, const uint8_t* square2, const uint8_t* triangle,
                  const uint8_t* noise, const uint8_t* dmc) {
-    for (int i = 0; i < count; ++i)
-        active->samples.push_back(mixSample(square1[i], square2[i], triangle[i], noise[i], dmc[i]));
+    if (!active->keepSamples && !active->hashSamples) return;
+    uint8_t mixed[1024];
+    int n = count < 1024 ? count : 1024;
+    for (int i = 0; i < n; ++i) mixed[i] = mixSample(square1[i], square2[i], triangle[i], noise[i], dmc[i]);
+    if (active->keepSamples) active->samples.insert(active->samples.end(), mixed, mixed + n);
+    if (active->hashSamples) active->soundHash = stableHash(mixed, static_cast<size_t>(n), active->soundHash);
 }
 
 void rememberError(const char* text) {
@@ -42,7 +44,7 @@ void rememberError(const char* text) {
 void installSessionHost(Session& session) {
     active = &session;
     Host host;
-    host.displayFrame = keepFrame;
+    host.displayFrame = countShownFrame;
     host.readPads = readScriptedPads;
     host.outputAudioFrame = keepSamples;
     host.quitRequested = quitWhenDone;
@@ -50,8 +52,9 @@ void installSessionHost(Session& session) {
     installHost(host);
 }
 
-uint64_t stableHash(const void* data, size_t size) {
-    uint64_t hash = 0xCBF29CE484222325ull;
+Session::Session() : soundHash(kHashStart) {}
+
+uint64_t stableHash(const void* data, size_t size, uint64_t hash) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
     return hash;
