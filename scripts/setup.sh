@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libsdl2-dev
   fonts-ipafont-gothic
   xvfb xauth
+  valgrind time
   clang libclang-rt-14-dev
 )
 
