@@ -2,8 +2,6 @@
 // channel pass makes, where in the frame a write is heard, and the WAV output of kestrel-run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -268,19 +266,8 @@ TEST(SoundTiming, AWriteInTheMiddleOfAFrameIsHeardFromTheMiddleOfItsSamples) {
     EXPECT_EQ(*first, 255);
 }
 
-struct Outcome {
-    int exitCode;
-    std::string err;
-};
-
-Outcome runKestrel(const std::string& arguments) {
-    std::string err = testing::scratchPath("stderr.txt");
-    int status = std::system((std::string(KESTREL_RUN) + " " + arguments + " >/dev/null 2>" + err).c_str());
-    std::ifstream file(err);
-    std::stringstream text;
-    text << file.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
+using testing::runKestrel;
+using Outcome = testing::RunOutcome;
 
 uint32_t little32(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
@@ -329,13 +316,9 @@ TEST(SoundWav, AFailedWriteIsOneLineAndLeavesNoFile) {
 TEST(SoundGolden, DemoSoundIsUnchanged) {
     std::string script = testing::scratchPath("demo_input.txt");
     std::ofstream(script) << "0 -\n30 Start\n34 -\n150 A\n154 -\n";
-    std::string out = testing::scratchPath("demo_hash.txt");
-    std::string command = std::string(KESTREL_RUN) + " " + KESTREL_DEMO + " --frames 240 --hash --input " + script + " >" + out;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream file(out);
-    std::string line;
-    std::getline(file, line);
-    EXPECT_NE(line.find("sound 99a745d8ae82e2d3"), std::string::npos) << line;
+    Outcome run = runKestrel(std::string(KESTREL_DEMO) + " --frames 240 --hash --input " + script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("sound 99a745d8ae82e2d3"), std::string::npos) << run.out;
 }
 
 }  // namespace

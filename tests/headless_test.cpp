@@ -2,8 +2,6 @@
 // summary line, battery files across runs, and one clear error line for each bad input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,25 +18,10 @@ namespace {
 
 using testing::Image;
 using testing::readFile;
+using testing::runKestrel;
+using Outcome = testing::RunOutcome;
 using testing::scratchPath;
 using testing::writeFile;
-
-struct Outcome {
-    int exitCode;
-    std::string out, err;
-};
-
-Outcome runKestrel(const std::string& arguments) {
-    std::string out = scratchPath("stdout.txt"), err = scratchPath("stderr.txt");
-    int status = std::system((std::string(KESTREL_RUN) + " " + arguments + " >" + out + " 2>" + err).c_str());
-    auto text = [](const std::string& path) {
-        std::ifstream file(path);
-        std::stringstream buffer;
-        buffer << file.rdbuf();
-        return buffer.str();
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
-}
 
 // One trace line: PC, the opcode bytes, A X Y P SP and the cycle count.
 struct TraceLine {

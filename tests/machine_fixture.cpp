@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/cartridge.h"
@@ -70,6 +71,16 @@ int loadImage(const Image& image, const std::string& name) {
 }
 
 std::string cartPath(const std::string& name) { return std::string(KESTREL_CARTS) + "/" + name; }
+
+RunOutcome runKestrel(const std::string& arguments) {
+    std::string out = scratchPath("stdout.txt"), err = scratchPath("stderr.txt");
+    int status = std::system((std::string(KESTREL_RUN) + " " + arguments + " >" + out + " 2>" + err).c_str());
+    auto text = [](const std::string& path) {
+        std::vector<uint8_t> bytes = readFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+}
 
 namespace {
 int framesLeft;

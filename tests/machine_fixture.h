@@ -31,6 +31,13 @@ int loadImage(const Image& image, const std::string& name = "test.nes");
 // Path of a test cartridge assembled at build time.
 std::string cartPath(const std::string& name);
 
+// Runs kestrel-run with `arguments` (a shell word list) and collects what it said.
+struct RunOutcome {
+    int exitCode;
+    std::string out, err;
+};
+RunOutcome runKestrel(const std::string& arguments);
+
 // Starts the emulation thread's work (tables, line types) and runs `frames` frames up to
 // their vertical blank, with `pad1` held. Counts shown frames and NMIs seen by the host.
 struct RunCounts {

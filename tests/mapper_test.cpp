@@ -313,13 +313,9 @@ constexpr int kCartFrames = 10;
 
 // kestrel-run's hash of the last frame, or "" when it fails.
 std::string runnerFrameHash(const std::string& image) {
-    std::string command = std::string(KESTREL_RUN) + " " + image + " --frames " + std::to_string(kCartFrames) + " --hash";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    char hash[17] = {};
-    int fields = std::fscanf(pipe, "frame %16s", hash);
-    int status = pclose(pipe);
-    return fields == 1 && status == 0 ? hash : "";
+    testing::RunOutcome run = testing::runKestrel(image + " --frames " + std::to_string(kCartFrames) + " --hash");
+    if (run.exitCode != 0 || run.out.rfind("frame ", 0) != 0) return "";
+    return run.out.substr(6, 16);
 }
 
 class BoardCartridge : public ::testing::TestWithParam<CartCase> {};

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -493,22 +491,8 @@ TEST(PpuScreenshot, AFailedWriteLeavesNoFileBehind) {
 
 // ---- the demo cartridge through kestrel-run ----
 
-struct Outcome {
-    int exitCode;
-    std::string out, err;
-};
-
-Outcome runKestrel(const std::string& arguments) {
-    std::string out = scratchPath("stdout.txt"), err = scratchPath("stderr.txt");
-    int status = std::system((std::string(KESTREL_RUN) + " " + arguments + " >" + out + " 2>" + err).c_str());
-    auto text = [](const std::string& path) {
-        std::ifstream file(path);
-        std::stringstream buffer;
-        buffer << file.rdbuf();
-        return buffer.str();
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
-}
+using testing::runKestrel;
+using Outcome = testing::RunOutcome;
 
 const std::string kDemo = KESTREL_DEMO;
 const std::string kDemoInput = std::string(KESTREL_TESTS_DIR) + "/demo_input.txt";
