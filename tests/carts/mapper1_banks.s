@@ -24,11 +24,7 @@ BANKS = 7
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    jsr wait_vblank
+    start_up
     lda #$80            ; start the serial load afresh
     sta $8000
     lda #$1E            ; 4 KB CHR, 16 KB PRG switched at $8000, vertical

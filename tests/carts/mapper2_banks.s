@@ -22,11 +22,7 @@ BANKS = 7
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    jsr wait_vblank
+    start_up
     ldx #0
 bank:
     txa

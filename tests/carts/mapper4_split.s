@@ -26,11 +26,7 @@ NMI_COUNT  = $0311       ; vertical blanks seen
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    jsr wait_vblank
+    start_up
     ldx #0
 :   lda #6               ; R6: the bank at $8000
     sta $8000
