@@ -225,6 +225,35 @@ TEST(Slice, CarriesTheOverrunIntoTheNextSlice) {
     EXPECT_EQ(PC, pc);
 }
 
+// A wait loop (a zero-page test and a branch back onto it) ends each slice where running it
+// turn by turn would; the traced form runs every instruction, the untraced one need not.
+struct SliceEnd {
+    uint16_t pc, cycles;
+    uint8_t a, p;
+    bool operator==(const SliceEnd&) const = default;
+};
+
+SliceEnd runWaitLoop(uint16_t loopAt, uint16_t budget, bool traced) {
+    // LDA #1, STA $10, JMP loop; loop: CMP $10, BEQ loop.
+    start({0xA9, 0x01, 0x85, 0x10, 0x4C, static_cast<uint8_t>(loopAt), static_cast<uint8_t>(loopAt >> 8)}, 0, 0, 0,
+          U, {{loopAt, {0xC5, 0x10, 0xF0, 0xFC}}});
+    cpuTraceHook = traced ? +[] {} : nullptr;
+    cpuCycles = 0;
+    cpuRun(budget);
+    cpuRun(budget);
+    cpuTraceHook = nullptr;
+    return {PC, cpuCycles, A, P};
+}
+
+TEST(Slice, WaitLoopEndsWhereRunningItTurnByTurnWould) {
+    for (uint16_t loopAt : {0x8010, 0x80FD}) {  // at $80FD the branch crosses a page: 4 cycles
+        for (uint16_t budget = 1; budget <= 40; ++budget) {
+            SCOPED_TRACE(::testing::Message() << "loop at " << loopAt << ", budget " << budget);
+            EXPECT_EQ(runWaitLoop(loopAt, budget, false), runWaitLoop(loopAt, budget, true));
+        }
+    }
+}
+
 TEST(Interrupt, NmiIsTakenAtTheNextSliceStartOnly) {
     start({0x4C, 0x00, 0x80});
     cpuRun(30);

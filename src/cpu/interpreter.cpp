@@ -50,10 +50,13 @@ struct Slice {
         kestrel::cpuCycles = cpuCycles;
     }
 
+    // $8000-$FFFF: PRG reads have no side effects on any board.
+    HOT uint8_t readPrg(uint16_t address) { return PrgWindow[address >> 13 & 3][address & 0x1FFF]; }
+
     // Nearly every access lands in work RAM or PRG; the bus decodes the rest.
     HOT uint8_t read(uint16_t address) {
         if (address < 0x2000) return WorkRam[address & 0x7FF];
-        if (address >= 0x8000) return PrgWindow[address >> 13 & 3][address & 0x1FFF];
+        if (address >= 0x8000) return readPrg(address);
         publish();
         return cpuRead(address);
     }
@@ -69,7 +72,7 @@ struct Slice {
     // Code runs from PRG far more often than from RAM, so that case is tested first.
     HOT uint8_t fetch() {
         uint16_t address = PC++;
-        if (address >= 0x8000) return PrgWindow[address >> 13 & 3][address & 0x1FFF];
+        if (address >= 0x8000) return readPrg(address);
         return read(address);
     }
 
@@ -169,7 +172,10 @@ struct Slice {
     }
 
     // Taken: 3 cycles, 4 when the offset byte and (offset byte + offset) lie in different pages.
-    HOT void branch(bool taken) {
+    // A branch back onto a zero-page test just before it is a wait loop; untraced, its turns
+    // up to the end of the slice are counted instead of run.
+    template <bool kTraced>
+    HOT void branch(bool taken, uint16_t budget) {
         if (!taken) {
             ++PC;
             cpuCycles += 2;
@@ -177,8 +183,40 @@ struct Slice {
         }
         uint16_t offsetAt = PC;
         auto target = static_cast<uint16_t>(offsetAt + static_cast<int8_t>(fetch()));
-        cpuCycles += ((offsetAt ^ target) & 0xFF00) ? 4 : 3;
+        uint16_t cycles = ((offsetAt ^ target) & 0xFF00) ? 4 : 3;
+        cpuCycles += cycles;
         PC = static_cast<uint16_t>(target + 1);
+        if constexpr (!kTraced) {
+            if (PC == static_cast<uint16_t>(offsetAt - 3) && PC >= 0x8000 && isZeroPageTest(readPrg(PC)))
+                skipWaitLoop(cycles, budget);
+        }
+    }
+
+    // Three-cycle reads of a zero-page byte that change nothing but flags (and A, X or Y to
+    // the same value each turn). Interrupts come only between slices and only the CPU writes
+    // work RAM, so a loop of such a test and a branch takes the same path until the slice ends.
+    static bool isZeroPageTest(uint8_t opcode) {
+        switch (opcode) {
+            case 0xA5: case 0xA6: case 0xA4:  // LDA, LDX, LDY
+            case 0xC5: case 0xE4: case 0xC4:  // CMP, CPX, CPY
+            case 0x24:                        // BIT
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Turns of the wait loop at PC until the slice ends: the test, then the branch back.
+    HOT void skipWaitLoop(uint16_t branchCycles, uint16_t budget) {
+        const uint16_t loopAt = PC;
+        while (cpuCycles < budget) {
+            cpuCycles += 3;
+            if (cpuCycles >= budget) {
+                PC = static_cast<uint16_t>(loopAt + 2);
+                return;
+            }
+            cpuCycles += branchCycles;
+        }
     }
 
     HOT void interruptEntry(uint16_t vector) {
@@ -330,14 +368,14 @@ struct Slice {
                     cpuCycles += 7;
                     break;
 
-                case 0x10: branch(!(P & kFlagN)); break;
-                case 0x30: branch(P & kFlagN); break;
-                case 0x50: branch(!(P & kFlagV)); break;
-                case 0x70: branch(P & kFlagV); break;
-                case 0x90: branch(!(P & kFlagC)); break;
-                case 0xB0: branch(P & kFlagC); break;
-                case 0xD0: branch(!(P & kFlagZ)); break;
-                case 0xF0: branch(P & kFlagZ); break;
+                case 0x10: branch<kTraced>(!(P & kFlagN), budget); break;
+                case 0x30: branch<kTraced>(P & kFlagN, budget); break;
+                case 0x50: branch<kTraced>(!(P & kFlagV), budget); break;
+                case 0x70: branch<kTraced>(P & kFlagV, budget); break;
+                case 0x90: branch<kTraced>(!(P & kFlagC), budget); break;
+                case 0xB0: branch<kTraced>(P & kFlagC, budget); break;
+                case 0xD0: branch<kTraced>(!(P & kFlagZ), budget); break;
+                case 0xF0: branch<kTraced>(P & kFlagZ, budget); break;
 
                 // Undocumented no-operations that skip operand bytes without reading them.
                 case 0x80: case 0x82: case 0x89: case 0xC2: case 0xE2:
