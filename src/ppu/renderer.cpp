@@ -100,9 +100,11 @@ int collectSprites(int y) {
 void drawSprites(uint16_t* row, int y) {
     ppuStatus &= ~0x20;
     int count = collectSprites(y);
-    for (int x = 0; x < 256; ++x) {
-        uint8_t v = SpriteLineBuffer[x];
-        if (v && ((v & kInFront) || (row[x] & kBackgroundMarker))) row[x] = ColourTable[16 + (v & 0x0F)];
+    if (count) {  // most lines hold no sprite at all
+        for (int x = 0; x < 256; ++x) {
+            uint8_t v = SpriteLineBuffer[x];
+            if (v && ((v & kInFront) || (row[x] & kBackgroundMarker))) row[x] = ColourTable[16 + (v & 0x0F)];
+        }
     }
     if (!(ppuMask & 0x04)) std::memset(row, 0, 8 * sizeof *row);
     if (count >= 8) ppuStatus |= 0x20;
