@@ -19,6 +19,8 @@ struct BoardHooks {
 
 // The active board's hooks; never null once a board is installed.
 extern BoardHooks boardHooks;
+// The default pattern-fetch hook: the renderer skips the per-tile call while it is installed.
+void ignorePatternFetch(uint16_t patternAddress);
 // Installs a board's hooks; those it leaves null get mapper 0's defaults. Also points
 // CartRamWindow at CartRam, as every board starts.
 void installBoardHooks(const BoardHooks& hooks);

@@ -13,10 +13,11 @@ namespace {
 void ignoreWrite(uint16_t, uint8_t) {}
 uint8_t openBus(uint16_t address) { return static_cast<uint8_t>(address >> 8); }
 void nothing() {}
-void ignoreFetch(uint16_t) {}
 void ignorePhase(int) {}
 
 }  // namespace
+
+void ignorePatternFetch(uint16_t) {}
 
 void installBoardHooks(const BoardHooks& hooks) {
     boardHooks = hooks;
@@ -26,7 +27,7 @@ void installBoardHooks(const BoardHooks& hooks) {
     if (!boardHooks.readExpansion) boardHooks.readExpansion = openBus;
     if (!boardHooks.onVblank) boardHooks.onVblank = nothing;
     if (!boardHooks.onScanline) boardHooks.onScanline = nothing;
-    if (!boardHooks.onPatternFetch) boardHooks.onPatternFetch = ignoreFetch;
+    if (!boardHooks.onPatternFetch) boardHooks.onPatternFetch = ignorePatternFetch;
     if (!boardHooks.onLineRender) boardHooks.onLineRender = ignorePhase;
     CartRamWindow = CartRam;
 }

@@ -18,7 +18,9 @@ constexpr int kTilesPerLine = 33;  // 32 columns plus the one the fine scroll cu
 uint8_t SpriteLineBuffer[263];
 constexpr uint8_t kInFront = 0x80;
 
-// Draws the 33 tiles whole into `out` (264 pixels); the caller keeps the 256 the fine scroll shows.
+// Draws the 33 tiles whole into `out` (264 pixels); the caller keeps the 256 the fine scroll
+// shows. With kReportFetches the board hears of every tile's pattern row as it is drawn.
+template <bool kReportFetches>
 void drawTiles(uint16_t* out, int y) {
     int nt = nameTableIndex;
     int tileRow = lineCoarseY + (y >> 3);
@@ -31,29 +33,22 @@ void drawTiles(uint16_t* out, int y) {
         tileRow -= 30;
         nt ^= 2;
     }
-    const auto tableOffset = static_cast<unsigned>(bgPatternCache - PatternCache);
+    const uint8_t* const tables[2] = {PpuWindow[nt], PpuWindow[nt ^ 1]};  // left, then right
+    const int tileOffset = tileRow * 32;
+    const int attributeOffset = 0x3C0 + (tileRow >> 2) * 8;
     const int attributeShift = (tileRow & 2) * 2;
+    const uint8_t* const patternRows = bgPatternCache + fy * 8;  // row fy of tile 0
 
-    for (int n = 0; n < kTilesPerLine; ++n, out += 8) {
-        int column = lineCoarseX + n;  // 0-63: the left table, then the right one
-        const uint8_t* table = PpuWindow[column < 32 ? nt : nt ^ 1];
+    for (int column = lineCoarseX, end = column + kTilesPerLine; column < end; ++column, out += 8) {
+        const uint8_t* table = tables[column >> 5];  // columns 0-63: the left table, then the right
         int c = column & 31;
-        unsigned tile = table[tileRow * 32 + c];
-        unsigned attributes = table[0x3C0 + (tileRow >> 2) * 8 + (c >> 2)];
-        unsigned palette = (attributes >> ((c & 2) + attributeShift)) & 3;
-        unsigned rowOffset = tableOffset + tile * 64 + static_cast<unsigned>(fy) * 8;
-        const uint8_t* pixels = PatternCache + rowOffset;
+        unsigned tile = table[tileOffset + c];
+        unsigned palette = (table[attributeOffset + (c >> 2)] >> ((c & 2) + attributeShift)) & 3;
+        const uint8_t* pixels = patternRows + tile * 64;
         const uint16_t* colours = ColourTable + palette * 4;
-        out[0] = colours[pixels[0]];
-        out[1] = colours[pixels[1]];
-        out[2] = colours[pixels[2]];
-        out[3] = colours[pixels[3]];
-        out[4] = colours[pixels[4]];
-        out[5] = colours[pixels[5]];
-        out[6] = colours[pixels[6]];
-        out[7] = colours[pixels[7]];
+        for (int i = 0; i < 8; ++i) out[i] = colours[pixels[i]];
         // The board may switch patterns here; the next tile then reads the new ones.
-        boardHooks.onPatternFetch(static_cast<uint16_t>(rowOffset / 4));
+        if constexpr (kReportFetches) boardHooks.onPatternFetch(static_cast<uint16_t>((pixels - PatternCache) / 4));
     }
 }
 
@@ -63,7 +58,10 @@ void drawBackground(uint16_t* row, int y) {
         return;
     }
     uint16_t tiles[kTilesPerLine * 8];
-    drawTiles(tiles, y);
+    if (boardHooks.onPatternFetch == ignorePatternFetch)
+        drawTiles<false>(tiles, y);
+    else
+        drawTiles<true>(tiles, y);
     std::memcpy(row, tiles + lineFineX, 256 * sizeof *row);
     if (!(ppuMask & 0x02)) std::memset(row, 0, 8 * sizeof *row);
     if (clipEnabled && (y < 8 || y > 232)) std::memset(row, 0, 256 * sizeof *row);
