@@ -1,6 +1,8 @@
 // renderer.cpp: the line renderer: the background from the name tables with the scroll latched
 // for the line, then the line's sprites through a one-line buffer, with priority decided by the
 // background-colour marker of each pixel.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/frame_loop.h"
@@ -15,6 +17,7 @@ constexpr int kTilesPerLine = 33;  // 32 columns plus the one the fine scroll cu
 
 // One byte per pixel position of the line; sprites may start at 255 and reach 262.
 // 0: no sprite pixel; else bits 0-1 the pattern value, 2-3 the palette, 7 in front.
+// All zero between lines: each line clears only what it wrote.
 uint8_t SpriteLineBuffer[263];
 constexpr uint8_t kInFront = 0x80;
 
@@ -67,18 +70,44 @@ void drawBackground(uint16_t* row, int y) {
     if (clipEnabled && (y < 8 || y > 232)) std::memset(row, 0, 256 * sizeof *row);
 }
 
-// Fills SpriteLineBuffer from sprite 63 down to 0, so lower-numbered sprites win; returns how
-// many sprites lie on the line.
-int collectSprites(int y) {
-    std::memset(SpriteLineBuffer, 0, sizeof SpriteLineBuffer);
+// Which sprites cover each line (bit n: sprite n), derived from the Y bytes and the sprite
+// height. It is rebuilt whenever sprite memory or the height differ from what it was built
+// from, however they were changed, so a line costs one comparison instead of 64 tests.
+struct SpriteLines {
+    uint8_t memory[256];
+    uint16_t height = 0;
+    uint64_t onLine[240];
+};
+SpriteLines spriteLines;
+
+const uint64_t* spritesOnLines() {
+    if (spriteLines.height == spriteHeight && std::memcmp(spriteLines.memory, SpriteMemory, 256) == 0)
+        return spriteLines.onLine;
+    std::memcpy(spriteLines.memory, SpriteMemory, 256);
+    spriteLines.height = spriteHeight;
+    std::memset(spriteLines.onLine, 0, sizeof spriteLines.onLine);
+    for (int n = 0; n < 64; ++n) {
+        int top = SpriteMemory[n * 4] + 1;
+        for (int line = top; line < top + spriteHeight && line < 240; ++line) spriteLines.onLine[line] |= 1ull << n;
+    }
+    return spriteLines.onLine;
+}
+
+// The span of SpriteLineBuffer that a line's sprites wrote.
+struct Span {
+    int left, right;
+};
+
+// Fills SpriteLineBuffer from sprite 63 down to 0, so lower-numbered sprites win.
+Span collectSprites(uint64_t sprites, int y) {
     const int height = spriteHeight;
     const bool tall = ppuCtrl & 0x20;
-    int count = 0;
-    for (int n = 63; n >= 0; --n) {
+    Span span{263, 0};
+    while (sprites) {
+        int n = 63 - std::countl_zero(sprites);
+        sprites &= ~(1ull << n);
         const uint8_t* sprite = SpriteMemory + n * 4;
         int r = y - (sprite[0] + 1);
-        if (r < 0 || r >= height) continue;
-        ++count;
         unsigned tile = sprite[1], attributes = sprite[2];
         if (attributes & 0x80) r = height - 1 - r;
         // 8 x 16: the tile's bit 0 picks the table, rows 8-15 come from the pair's second tile.
@@ -91,21 +120,25 @@ int collectSprites(int y) {
             uint8_t p = pixels[flipped ? 7 - i : i];
             if (p) out[i] = p | tag;
         }
+        span.left = std::min(span.left, int{sprite[3]});
+        span.right = std::max(span.right, sprite[3] + 8);
     }
-    return count;
+    return span;
 }
 
 void drawSprites(uint16_t* row, int y) {
     ppuStatus &= ~0x20;
-    int count = collectSprites(y);
-    if (count) {  // most lines hold no sprite at all
-        for (int x = 0; x < 256; ++x) {
+    uint64_t sprites = spritesOnLines()[y];
+    if (sprites) {  // most lines hold no sprite at all
+        Span span = collectSprites(sprites, y);
+        for (int x = span.left, end = std::min(span.right, 256); x < end; ++x) {
             uint8_t v = SpriteLineBuffer[x];
             if (v && ((v & kInFront) || (row[x] & kBackgroundMarker))) row[x] = ColourTable[16 + (v & 0x0F)];
         }
+        std::memset(SpriteLineBuffer + span.left, 0, span.right - span.left);
     }
     if (!(ppuMask & 0x04)) std::memset(row, 0, 8 * sizeof *row);
-    if (count >= 8) ppuStatus |= 0x20;
+    if (std::popcount(sprites) >= 8) ppuStatus |= 0x20;
 }
 
 }  // namespace
