@@ -416,6 +416,20 @@ TEST_F(PpuTest, TallSpritesTakeTheTilePairFromTheTileNumbersTable) {
     EXPECT_EQ(row[87], sprite(0, 1));
 }
 
+// Sprite memory and the sprite height may change between any two lines (DMA, $2004, $2000):
+// the next line draws what they hold then.
+TEST_F(PpuTest, SpritesFollowChangesMadeBetweenLines) {
+    fillNameTable(8, kBlank);
+    placeSprite(0, 49, 1, 0x00, 80);  // 8 x 8: lines 50-57
+    EXPECT_EQ(drawLine(55)[80], sprite(0, 1));
+    EXPECT_EQ(drawLine(60)[80], background(0, 0));
+    ppuRegisterWrite(0, 0x28);  // 8 x 16: lines 50-65, rows 8-15 from tile 1 of $1000
+    EXPECT_EQ(drawLine(60)[80], sprite(0, 1));
+    SpriteMemory[0] = 100;  // moved by a write straight into sprite memory
+    EXPECT_EQ(drawLine(60)[80], background(0, 0));
+    EXPECT_EQ(drawLine(110)[80], sprite(0, 1));
+}
+
 TEST_F(PpuTest, SpritesAtTheRightAndBottomEdges) {
     fillNameTable(8, kBlank);
     for (int n = 3; n < 64; ++n) placeSprite(n, 255, 1, 0x00, n * 4);  // top 256: never drawn
