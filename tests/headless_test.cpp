@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,25 +26,19 @@ using testing::writeFile;
 struct TraceLine {
     int pc;
     std::vector<int> bytes;
-    int a, x, y, p, sp;
+    unsigned a, x, y, p, sp;
     long cycles;
 };
 
 TraceLine parseTraceLine(const std::string& line) {
-    static const std::regex registers(R"(A:([0-9A-F]{2}) X:([0-9A-F]{2}) Y:([0-9A-F]{2}) P:([0-9A-F]{2}) SP:([0-9A-F]{2}).*CYC:(\d+))");
     TraceLine t{};
     t.pc = std::stoi(line.substr(0, 4), nullptr, 16);
     std::istringstream bytes(line.substr(6, 9));
     for (std::string b; bytes >> b;) t.bytes.push_back(std::stoi(b, nullptr, 16));
-    std::smatch m;
-    if (std::regex_search(line, m, registers)) {
-        t.a = std::stoi(m[1], nullptr, 16);
-        t.x = std::stoi(m[2], nullptr, 16);
-        t.y = std::stoi(m[3], nullptr, 16);
-        t.p = std::stoi(m[4], nullptr, 16);
-        t.sp = std::stoi(m[5], nullptr, 16);
-        t.cycles = std::stol(m[6]);
-    }
+    size_t registers = line.find("A:"), cycles = line.find("CYC:");
+    if (registers != std::string::npos)
+        std::sscanf(line.c_str() + registers, "A:%x X:%x Y:%x P:%x SP:%x", &t.a, &t.x, &t.y, &t.p, &t.sp);
+    if (cycles != std::string::npos) t.cycles = std::stol(line.substr(cycles + 4));
     return t;
 }
 
@@ -92,7 +85,7 @@ TEST(Trace, DocumentedOpcodesAgreeWithTheReferenceLog) {
         ASSERT_EQ(o.a, r.a);
         ASSERT_EQ(o.x, r.x);
         ASSERT_EQ(o.y, r.y);
-        ASSERT_EQ(o.p & ~0x10, r.p & ~0x10) << "B is kept in P here and never shown in the log";
+        ASSERT_EQ(o.p & ~0x10u, r.p & ~0x10u) << "B is kept in P here and never shown in the log";
         ASSERT_EQ(o.sp, r.sp);
         ASSERT_EQ(o.cycles - cycleOffset, r.cycles);
         previous = r;
